@@ -1,0 +1,43 @@
+#pragma once
+// File number 1, the open data file, and its three reads: the end test, the
+// item read and the line read.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "datafile/host_files.h"
+
+namespace formwright {
+
+class DataFile {
+ public:
+  static constexpr std::size_t buffer_size = 512;
+  // The memory for texts: a longer text raises 14.
+  static constexpr std::size_t text_limit = 64u << 20;
+
+  explicit DataFile(HostFiles& host);
+
+  // Open for reading: raises 55 when file number 1 is open, and every error
+  // of the name rules and of the host; a failed open leaves it closed.
+  void open_for_reading(std::string_view name);
+  void close();
+  bool is_open() const { return source_ != nullptr; }
+
+  bool end_test();
+  std::string item_read();
+  std::string line_read();
+
+ private:
+  HostFiles& host_;
+  std::unique_ptr<DataSource> source_;
+  std::array<std::uint8_t, buffer_size> buffer_{};
+  std::size_t buffered_ = 0;
+  std::size_t position_ = 0;
+  bool end_met_ = false;
+};
+
+}  // namespace formwright
