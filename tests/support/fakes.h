@@ -21,10 +21,22 @@ class FakeScreenDevice : public ScreenDevice {
   void present(const ScreenPicture& picture) override {
     ++presents;
     last_shape = picture.cursor_shape;
+    if (keep_pictures) pictures.push_back(picture.cells);
+  }
+  // The row of a kept picture, without its trailing blanks.
+  std::string picture_row(std::size_t picture, int row) const {
+    std::string text;
+    for (int column = 1; column <= screen_columns; ++column) {
+      text += static_cast<char>(pictures.at(picture)[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)].character);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
   }
   void beep() override { ++beeps; }
   int presents = 0;
   int beeps = 0;
+  bool keep_pictures = false;
+  std::vector<CellGrid> pictures;
   CursorShape last_shape = CursorShape::hidden;
 };
 
