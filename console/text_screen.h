@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,27 @@ class TextScreen {
   void set_echo(std::function<void(std::string_view)> echo);
 
  private:
+  // What the device was last shown, so that present() draws only a change.
+  struct Presented {
+    CellGrid cells;
+    int cursor_row;
+    int cursor_column;
+    CursorShape cursor_shape;
+    friend bool operator==(const Presented&, const Presented&) = default;
+  };
+
+  Cell& cell_at(int row, int column);
+  void blank_row(int row, std::uint8_t attribute);
+  void draw_last_row();
+  void scroll_text_area();
+  enum class Fit { fitted, unfitted };
+  void show_text(std::string_view text, Fit fit, bool with_line_end);
+  // Acts on one character of a shown text; adds to what the printer echo receives.
+  void act_on_character(std::uint8_t character, std::string& echoed);
+  void tab();
+  void cursor_right();
+  void cursor_left();
+
   ScreenDevice& device_;
   CellGrid cells_{};
   int top_ = 1;
@@ -78,7 +100,7 @@ class TextScreen {
   std::uint8_t fill_attribute_ = 0x07;
   bool function_key_row_ = false;
   CursorShape cursor_shape_ = CursorShape::hidden;
-  bool changed_ = true;
+  std::optional<Presented> presented_;
   std::function<void(std::string_view)> echo_;
 };
 
