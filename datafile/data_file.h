@@ -32,6 +32,21 @@ class DataFile {
   std::string line_read();
 
  private:
+  // Takes the byte at the read position: a byte, or -1 for the end of the data.
+  int take();
+  // Moves the read position back over the byte just taken.
+  void put_back();
+  // Reads the next buffer from the host; false at the physical end.
+  bool refill();
+  // Takes the bytes of the buffer up to the first one of `stops` into `text`;
+  // true when it took any.
+  template <class Stops>
+  bool take_run(std::string& text, const Stops& stops);
+  // After a CR that ends a line or an item: an LF directly after it goes with it.
+  void take_line_feed_after_carriage_return();
+  std::string quoted_item();
+  std::string raw_plain_item(int first);
+
   HostFiles& host_;
   std::unique_ptr<DataSource> source_;
   std::array<std::uint8_t, buffer_size> buffer_{};

@@ -16,8 +16,8 @@ class EmployeeRecord {
   static constexpr int field_count = 38;
   // The width of each field, 1-based; 0 for fields 22 and 27 (any length).
   static constexpr std::array<std::size_t, field_count + 1> widths{
-      0,  32, 32, 32, 15, 15, 15, 1,  15, 15, 15, 15, 15, 15, 15, 15, 15, 12, 15, 15,
-      15, 15, 0,  8,  15, 15, 15, 0,  32, 32, 32, 15, 15, 9,  9,  9,  9,  10, 9};
+      0,  32, 32, 32, 15, 15, 15, 1, 15, 15, 15, 15, 15, 15, 15, 15, 15, 12, 15, 15,
+      15, 15, 0,  8,  15, 15, 15, 0, 32, 32, 32, 15, 15, 9,  9,  9,  9,  10, 9};
 
   EmployeeRecord();
   // Field n (1 to 38); a fixed-width field is always its width.
