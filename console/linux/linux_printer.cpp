@@ -116,6 +116,7 @@ void LinuxPrinter::write_byte(std::uint8_t byte) {
     if (::write(fd_, &byte, 1) >= 0) return;
     if (errno == EINTR) continue;
     if (errno != EAGAIN) fail_byte(errno, false);
+    // A device that hung up and still says "try again" will never take it.
     if (hung_up) raise_failure(error::device_unavailable);
     if (Clock::now() >= deadline) fail_byte(errno, true);
     if (woken_in_vain) {
