@@ -14,7 +14,6 @@ constexpr int nul = 0x00;
 constexpr int line_feed = 0x0A;
 constexpr int carriage_return = 0x0D;
 constexpr int blank = 0x20;
-constexpr int tab = 0x09;
 constexpr int double_quote = 0x22;
 constexpr int comma = 0x2C;
 constexpr std::uint8_t end_of_file_mark = 0x1A;
@@ -149,10 +148,8 @@ std::string DataFile::line_read() {
       take_line_feed_after_carriage_return();
       break;
     }
-    if (character != nul) {
-      add(line, character);
-      after_line_feed = character == line_feed;
-    }
+    if (character != nul) add(line, character);
+    after_line_feed = character == line_feed;
     if (take_run(line, line_stops)) after_line_feed = false;
   }
   return line;
@@ -160,8 +157,7 @@ std::string DataFile::line_read() {
 
 std::string DataFile::item_read() {
   int character = take();
-  // NULs are dropped everywhere, also among the blanks before the item.
-  while (character == blank || character == nul) character = take();
+  while (character == blank) character = take();
   if (character == end_of_data) raise_failure(error::input_past_end);
   if (character == double_quote) return quoted_item();
   return value_of_plain_item(raw_plain_item(character));
@@ -177,7 +173,7 @@ std::string DataFile::quoted_item() {
   if (character == end_of_data) return text;
   do {
     character = take();
-  } while (character == blank || character == nul);
+  } while (character == blank);
   if (character == carriage_return) {
     take_line_feed_after_carriage_return();
   } else if (character != comma && character != end_of_data) {
@@ -191,18 +187,15 @@ std::string DataFile::raw_plain_item(int first) {
   std::string raw;
   bool after_line_feed = false;
   for (int character = first; character != end_of_data && character != comma; character = take()) {
-    if (character == carriage_return) {
-      if (!after_line_feed) {
-        take_line_feed_after_carriage_return();
-        break;
-      }
-      after_line_feed = false;
-    } else if (character == line_feed) {
-      after_line_feed = true;
-    } else if (character != nul) {
-      add(raw, character);
-      after_line_feed = false;
+    if (character == carriage_return && !after_line_feed) {
+      take_line_feed_after_carriage_return();
+      break;
     }
+    // A CR after an LF is dropped like the LF itself.
+    if (character != carriage_return && character != line_feed && character != nul) {
+      add(raw, character);
+    }
+    after_line_feed = character == line_feed;
     if (take_run(raw, plain_item_stops)) after_line_feed = false;
   }
   return raw;
