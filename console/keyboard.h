@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,10 @@ class Keyboard {
 
   // The key value: empty, one character, or 0 and the scan code. Never waits.
   std::string poll_key();
-  // Returns once a key has been taken. At the end of a redirected standard
-  // input the program ends normally (throws ProgramEnd).
-  void wait_for_any_key();
+  // Returns the key value once a key has been taken (callers may ignore it).
+  // At the end of a redirected standard input the program ends normally
+  // (throws ProgramEnd).
+  std::string wait_for_any_key();
   // Returns after the seconds or at the first new key press; that key stays queued.
   void pause(std::uint32_t seconds);
   // Shows the prompt and "? ", edits one line and returns the accepted text
@@ -30,7 +32,10 @@ class Keyboard {
 
   // Where the printer echo (Ctrl+PrtSc) sends what is shown on the screen.
   void set_printer_echo_target(std::function<void(std::string_view)> target);
-  // The console keys, noted when pressed and acted on by the line editor.
+  // The console keys, noted when pressed and acted on by the line editor
+  // when it next waits for a key. A pause request holds the editor until the
+  // next key entry, which is dropped; a printer echo request switches the
+  // printer echo (as the Ctrl+PrtSc entry does when the editor takes it).
   void note_pause_request();
   void note_printer_echo_request();
 
@@ -39,6 +44,16 @@ class Keyboard {
   void discard_type_ahead();
 
  private:
+  std::string take_queued_key();
+  [[noreturn]] static void end_at_end_of_input();
+  std::string edit_line();
+  std::string take_queued_characters(std::string group);
+  void wait_in_line_editor(CursorShape shape);
+  void fetch_for_line_editor();
+  void toggle_printer_echo();
+  // A line end as shown text makes it, so that the printer echo has it too.
+  void line_end();
+
   KeyboardDevice& device_;
   TextScreen& screen_;
   KeyQueue queue_;
@@ -47,6 +62,10 @@ class Keyboard {
   bool pause_request_ = false;
   bool printer_echo_request_ = false;
 };
+
+// The timer ticks (18.2 a second) a pause of `seconds` waits; none when no
+// count is armed (0, or 131072 seconds or more) and only a key ends the pause.
+std::optional<std::uint32_t> pause_ticks(std::uint32_t seconds);
 
 // Bytes a to z become A to Z; every other byte stays.
 std::string upper_case(std::string_view text);
