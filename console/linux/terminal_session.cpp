@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -269,11 +268,8 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::standard_input_is_terminal() const {
-  if (headless() || !isatty(STDIN_FILENO)) return false;
-  struct stat input {};
-  struct stat terminal {};
-  return fstat(STDIN_FILENO, &input) == 0 && fstat(fd_, &terminal) == 0 &&
-         input.st_rdev == terminal.st_rdev;
+  // tcgetsid answers only for the controlling terminal, the one opened here.
+  return !headless() && isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) >= 0;
 }
 
 void TerminalSession::enter_raw_mode() {
