@@ -67,7 +67,11 @@ struct EndingCase {
 class EndingSignals : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(EndingSignals, GiveTheTerminalBackThenTakeTheirEffect) {
-  PseudoTerminalJob job(raw_until_ended);
+  PseudoTerminalJob job([crash = GetParam().crash](Reporter& reporter) {
+    // A sanitizer's report of the pretended crash would only be noise.
+    if (crash) freopen("/dev/null", "w", stderr);
+    raw_until_ended(reporter);
+  });
   job.wait_for("ready");
   ASSERT_TRUE(raw(job.settings()));
   job.output_until(raw_again);
