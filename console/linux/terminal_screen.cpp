@@ -23,6 +23,12 @@ void TerminalScreen::present(const ScreenPicture& picture) {
   draw(picture);
 }
 
+void TerminalScreen::handle_events(unsigned events) {
+  constexpr auto redraw_events = static_cast<unsigned>(TerminalSession::Event::resized) |
+                                 static_cast<unsigned>(TerminalSession::Event::continued);
+  if ((events & redraw_events) != 0) redraw_all();
+}
+
 void TerminalScreen::redraw_all() {
   if (session_.headless()) return;
   session_.take_redraw_request();

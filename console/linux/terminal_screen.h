@@ -18,12 +18,14 @@ class TerminalScreen : public ScreenDevice {
   void present(const ScreenPicture& picture) override;
   void beep() override;
 
-  // Draws the last picture again in full, at once: for a resize or a
-  // continue (TerminalSession::Event) seen while waiting for keys.
-  // present() also draws in full after one, whoever took the event.
-  void redraw_all();
+  // The session's events (bits of TerminalSession::Event) seen while
+  // waiting for keys: after a resize or a continue the last picture is drawn
+  // again in full, at once. present() also draws in full after one, whoever
+  // took the event.
+  void handle_events(unsigned events);
 
  private:
+  void redraw_all();
   void draw(const ScreenPicture& picture);
   void forget_terminal_state();
 

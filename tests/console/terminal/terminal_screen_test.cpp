@@ -53,7 +53,7 @@ TEST(TerminalScreen, RedrawsInFullWhenTheKeyboardSeesAResize) {
     for (;;) {
       pollfd wake{session.wake_fd(), POLLIN, 0};
       if (poll(&wake, 1, -1) <= 0) continue;
-      if (session.take_events() != 0) screen.redraw_all();
+      screen.handle_events(session.take_events());
       session.write_all(redrawn);
     }
   });
@@ -115,7 +115,7 @@ TEST(TerminalScreen, HeadlessDrawsNothing) {
     TerminalScreen screen(session, xterm_capabilities(false));
     const CellGrid cells = greeting();
     screen.present({cells, 1, 1, CursorShape::underline});
-    screen.redraw_all();
+    screen.handle_events(static_cast<unsigned>(TerminalSession::Event::resized));
     screen.beep();
     _exit(session.headless() ? 0 : 1);
   }
