@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ class FakeScreenDevice : public ScreenDevice {
 
 // Keys given in batches: each fetch hands over the next batch; an empty
 // batch is a timeout. After the last batch, end_of_input (or, when
-// `endless`, a timeout every time).
+// `endless`, a timeout every time). `on_fetch`, when set, runs at the start
+// of every fetch, to look at the screen as it waits.
 class FakeKeyboardDevice : public KeyboardDevice {
  public:
   void add(std::vector<KeyEntry> batch) { batches.push_back(std::move(batch)); }
@@ -57,6 +59,7 @@ class FakeKeyboardDevice : public KeyboardDevice {
   Fetch fetch(KeyQueue& queue, std::optional<std::chrono::milliseconds> timeout) override {
     ++fetches;
     last_timeout = timeout;
+    if (on_fetch) on_fetch();
     if (batches.empty()) return endless ? Fetch::timeout : Fetch::end_of_input;
     auto batch = std::move(batches.front());
     batches.pop_front();
@@ -76,6 +79,7 @@ class FakeKeyboardDevice : public KeyboardDevice {
   int fetches = 0;
   int discards = 0;
   std::optional<std::optional<std::chrono::milliseconds>> last_timeout;
+  std::function<void()> on_fetch;
 };
 
 // Records every byte taken. A failure can be scheduled at the n-th write
