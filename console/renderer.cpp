@@ -164,8 +164,10 @@ std::string render(TerminalView& view, const ScreenPicture& picture, TerminalSiz
       size.fits_screen() ? std::nullopt : std::optional<int>(size.rows - 1);
 
   if (view.size_notice_row != notice_row) {
-    if (view.size_notice_row && *view.size_notice_row < size.rows) {
-      painter.fill_row(*view.size_notice_row, "", blank_attribute);
+    // A resized terminal may have moved the notice anywhere (some pull lines
+    // back from their scrollback): blank it all, the drawing follows.
+    if (view.size_notice_row) {
+      for (int row = 0; row < size.rows; ++row) painter.fill_row(row, "", blank_attribute);
     }
     view.size_notice_row.reset();
   }

@@ -387,10 +387,12 @@ TEST(RendererOnEmulator, NoticeLeavesWhenTheTerminalGrowsAroundUnwrittenCells) {
   TerminalView view;
   terminal.feed(render(view, {cells, 1, 4, CursorShape::hidden}, {24, 80}, capabilities));
   EXPECT_EQ(terminal.row_text(23), u32(size_notice));
+  // Grown, with the lines moved down as some terminals do.
   terminal.resize(25, 80);
+  terminal.feed("\x1b[1;1H\x1bM");
   forget_terminal_content(view);
   terminal.feed(render(view, {cells, 1, 4, CursorShape::hidden}, {25, 80}, capabilities));
-  EXPECT_EQ(terminal.row_text(23), U"");
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(terminal.row_text(row), U"") << row;
   EXPECT_EQ(terminal.row_text(0), U"top");
 }
 
