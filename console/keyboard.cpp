@@ -483,11 +483,10 @@ std::optional<std::uint32_t> pause_ticks(std::uint32_t seconds) {
 void Keyboard::pause(std::uint32_t seconds) {
   const std::optional<std::uint32_t> ticks = pause_ticks(seconds);
   if (!ticks) {
-    for (;;) {
-      // With the input used up no key can come any more.
-      const auto fetched = device_.fetch(queue_, std::nullopt);
-      if (fetched != KeyboardDevice::Fetch::timeout) return;
+    // Ends at a key, or where the input is used up and no key can come.
+    while (device_.fetch(queue_, std::nullopt) == KeyboardDevice::Fetch::timeout) {
     }
+    return;
   }
   using tick = std::chrono::duration<std::int64_t, std::ratio<10, 182>>;
   const auto duration = std::chrono::ceil<std::chrono::milliseconds>(tick{*ticks});

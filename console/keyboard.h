@@ -17,13 +17,17 @@ class Keyboard {
  public:
   Keyboard(KeyboardDevice& device, TextScreen& screen);
 
-  // The key value: empty, one character, or 0 and the scan code. Never waits.
+  // The key value: empty, one character, or 0 and the scan code. Never
+  // waits. At the end of a redirected standard input the program ends
+  // normally (throws ProgramEnd).
   std::string poll_key();
   // Returns the key value once a key has been taken (callers may ignore it).
   // At the end of a redirected standard input the program ends normally
   // (throws ProgramEnd).
   std::string wait_for_any_key();
-  // Returns after the seconds or at the first new key press; that key stays queued.
+  // Returns after the seconds or at the first new key press; that key stays
+  // queued. At the end of a redirected standard input it still takes its
+  // time; without a count it returns there, as no key can end it any more.
   void pause(std::uint32_t seconds);
   // Shows the prompt and "? ", edits one line and returns the accepted text
   // item. Raises 62 at the end of a redirected standard input; Ctrl+C or the
