@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ using formwright::screen_rows;
 using formwright::TextScreen;
 
 constexpr std::uint8_t form_feed = 12;
+
+// Grids are compared as bytes: a comparison cell by cell would be traced by
+// the fuzzer's instrumentation and slow every run down.
+static_assert(sizeof(Cell) == 3 && sizeof(CellGrid) == 3 * screen_rows * screen_columns);
+bool same_cells(const Cell* a, const Cell* b, std::size_t count) {
+  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
 
 void check(bool condition, const char* what) {
   if (condition) return;
@@ -67,12 +75,23 @@ struct State {
   std::uint8_t text_attribute;
   std::uint8_t fill_attribute;
   bool function_key_row;
-  friend bool operator==(const State&, const State&) = default;
 
-  static State of(const TextScreen& screen) {
-    return {screen.cells(),          screen.cursor_row(),      screen.cursor_column(),
-            screen.text_top(),       screen.text_bottom(),     screen.text_attribute(),
-            screen.fill_attribute(), screen.function_key_row()};
+  friend bool operator==(const State& a, const State& b) {
+    return same_cells(a.cells.data(), b.cells.data(), a.cells.size()) &&
+           a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.top == b.top &&
+           a.bottom == b.bottom && a.text_attribute == b.text_attribute &&
+           a.fill_attribute == b.fill_attribute && a.function_key_row == b.function_key_row;
+  }
+
+  void capture(const TextScreen& screen) {
+    cells = screen.cells();
+    cursor_row = screen.cursor_row();
+    cursor_column = screen.cursor_column();
+    top = screen.text_top();
+    bottom = screen.text_bottom();
+    text_attribute = screen.text_attribute();
+    fill_attribute = screen.fill_attribute();
+    function_key_row = screen.function_key_row();
   }
   const Cell& cell(int row, int column) const {
     return cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
@@ -81,10 +100,11 @@ struct State {
 };
 
 bool row_same(const State& before, const State& after, int row) {
-  for (int column = 1; column <= screen_columns; ++column) {
-    if (!(before.cell(row, column) == after.cell(row, column))) return false;
-  }
-  return true;
+  return same_cells(&before.cell(row, 1), &after.cell(row, 1), screen_columns);
+}
+
+bool cells_same(const State& before, const State& after) {
+  return same_cells(before.cells.data(), after.cells.data(), before.cells.size());
 }
 
 bool same_outside_text_area(const State& before, const State& after, bool except_last_row) {
@@ -295,18 +315,18 @@ void check_touched_rows(const Request& request, const State& before, const State
       check(after.function_key_row != before.function_key_row, "the function-key row not switched");
       break;
     case set_text_area:
-      check(after.cells == before.cells, "setting the text area changed a cell");
+      check(cells_same(before, after), "setting the text area changed a cell");
       check(after.top == request.first && after.bottom == request.second &&
                 after.cursor_row == request.first && after.cursor_column == 1,
             "the text area or cursor not as set");
       break;
     case place_cursor:
-      check(after.cells == before.cells, "placing the cursor changed a cell");
+      check(cells_same(before, after), "placing the cursor changed a cell");
       check(after.cursor_row == request.first && after.cursor_column == request.second,
             "the cursor not where it was placed");
       break;
     default:
-      check(after.cells == before.cells, "an operation that draws nothing changed a cell");
+      check(cells_same(before, after), "an operation that draws nothing changed a cell");
       break;
   }
 }
@@ -325,10 +345,14 @@ void check_limits(const TextScreen& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   formwright::testing::FakeScreenDevice device;
   TextScreen screen(device);
+  // Kept off the stack: the sanitizer's checks of stack frames of this size
+  // would cost more than the operations.
+  static State before;
+  static State after;
   Input input({data, size});
   while (!input.empty()) {
     const Request request = next_request(input);
-    const State before = State::of(screen);
+    before.capture(screen);
     const bool expect_allowed = allowed(request, before);
     try {
       perform(screen, request);
@@ -337,10 +361,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(failure.number() == formwright::error::illegal_function_call,
             "a failure other than 5 escaped");
       check(!expect_allowed, "a value inside the limits was refused");
-      check(State::of(screen) == before, "a refused operation changed something");
+      after.capture(screen);
+      check(after == before, "a refused operation changed something");
       continue;
     }
-    const State after = State::of(screen);
+    after.capture(screen);
     check_touched_rows(request, before, after);
     check_limits(screen);
   }
