@@ -10,11 +10,13 @@
 // then the file.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,7 +86,132 @@ struct RecordReadFailed {
   int number;
 };
 
+// The reading rules taken one byte at a time, without a buffer: what the
+// reader must give, to compare with it at every step.
+class ModelReader {
+ public:
+  // The error a read raises.
+  struct Error {
+    int number;
+  };
+
+  // `data`: the bytes before the first 1Ah.
+  explicit ModelReader(std::string_view data) : data_(data) {}
+
+  bool end_test() {
+    if (take() == end) return true;
+    --position_;
+    return false;
+  }
+
+  std::string line_read() {
+    int c = take();
+    if (c == end) throw Error{formwright::error::input_past_end};
+    std::string line;
+    bool after_line_feed = false;
+    for (; c != end; c = take()) {
+      if (c == '\r' && !after_line_feed) {
+        line_feed_after_carriage_return();
+        break;
+      }
+      if (c != '\0') line += static_cast<char>(c);
+      after_line_feed = c == '\n';
+    }
+    return line;
+  }
+
+  std::string item_read() {
+    int c = take();
+    while (c == ' ') c = take();
+    if (c == end) throw Error{formwright::error::input_past_end};
+    std::string raw;
+    if (c == '"') {
+      for (c = take(); c != end && c != '"'; c = take()) {
+        if (c != '\0') raw += static_cast<char>(c);
+      }
+      if (c == end) return raw;
+      do {
+        c = take();
+      } while (c == ' ');
+      if (c == '\r') {
+        line_feed_after_carriage_return();
+      } else if (c != ',' && c != end) {
+        --position_;
+      }
+      return raw;
+    }
+    bool after_line_feed = false;
+    for (; c != end && c != ','; c = take()) {
+      if (c == '\r' && !after_line_feed) {
+        line_feed_after_carriage_return();
+        break;
+      }
+      if (c != '\r' && c != '\n' && c != '\0') raw += static_cast<char>(c);
+      after_line_feed = c == '\n';
+    }
+    // The value: leading blanks and tabs ignored; a quoted text, or the rest
+    // without its trailing blanks.
+    const std::string_view value =
+        std::string_view(raw).substr(std::min(raw.find_first_not_of(" \t"), raw.size()));
+    if (value.starts_with('"')) return std::string(value.substr(1, value.find('"', 1) - 1));
+    return std::string(value.substr(0, value.find_last_not_of(' ') + 1));
+  }
+
+  // The record read, on fields stored by the fixed-width rule.
+  bool record_read(std::array<std::string, EmployeeRecord::field_count + 1>& fields) {
+    for (int n = 1; n <= EmployeeRecord::field_count; ++n) {
+      if (end_test()) continue;
+      std::string text = n == 1 || n == 4 ? item_read() : line_read();
+      const std::size_t width = EmployeeRecord::widths[static_cast<std::size_t>(n)];
+      if (width != 0) text.resize(width, ' ');
+      fields[static_cast<std::size_t>(n)] = std::move(text);
+    }
+    return !end_test();
+  }
+
+ private:
+  static constexpr int end = -1;
+
+  int take() {
+    if (end_met_ || position_ == data_.size()) {
+      end_met_ = true;
+      return end;
+    }
+    return static_cast<unsigned char>(data_[position_++]);
+  }
+
+  void line_feed_after_carriage_return() {
+    const int c = take();
+    if (c != '\n' && c != end) --position_;
+  }
+
+  std::string_view data_;
+  std::size_t position_ = 0;
+  bool end_met_ = false;
+};
+
 enum Operation : std::uint8_t { end_test, item_read, line_read, record_read, operation_count };
+
+// Runs an operation and the rules' own: both give the same, or raise the same.
+template <class Operate, class Modelled>
+auto agree(Operate operate, Modelled modelled) {
+  std::optional<int> model_error;
+  decltype(modelled()) expected{};
+  try {
+    expected = modelled();
+  } catch (const ModelReader::Error& error) {
+    model_error = error.number;
+  }
+  try {
+    auto result = operate();
+    check(!model_error, "a read returned where the rules raise an error");
+    check(result == expected, "a read gave other than the rules give");
+    return result;
+  } catch (const Failure& failure) {
+    check(model_error == failure.number(), "a read raised what the rules do not");
+    throw;
+  }
+}
 
 // One run over the file: what every operation gave, one line each, to
 // compare the two runs.
@@ -94,6 +221,7 @@ class Run {
     memory_.add(std::string(full_path), std::string(file));
     // The data ends at the first 1Ah byte.
     file_ = file.substr(0, std::min(file.find('\x1A'), file.size()));
+    model_.emplace(file_);
     data_.open_for_reading(typed_name);
     trap_.arm([](int number) { throw RecordReadFailed{number}; });
   }
@@ -122,7 +250,8 @@ class Run {
   void perform(Operation operation) {
     switch (operation) {
       case end_test: {
-        const bool at_end = data_.end_test();
+        const bool at_end =
+            agree([&] { return data_.end_test(); }, [&] { return model_->end_test(); });
         check(!end_seen_ || at_end, "the end test turned false after the end");
         end_seen_ = end_seen_ || at_end;
         ended_ = at_end;
@@ -130,10 +259,10 @@ class Run {
         break;
       }
       case item_read:
-        took(data_.item_read());
+        took(agree([&] { return data_.item_read(); }, [&] { return model_->item_read(); }));
         break;
       case line_read:
-        took(data_.line_read());
+        took(agree([&] { return data_.line_read(); }, [&] { return model_->line_read(); }));
         break;
       case record_read:
         read_record();
@@ -146,8 +275,27 @@ class Run {
   void read_record() {
     const bool at_end_before = end_seen_;
     const EmployeeRecord before = record_;
-    const RecordOutcome outcome = formwright::record_read(record_, data_, trap_);
-    check_widths();
+    const bool model_complete = [&] {
+      try {
+        return model_->record_read(model_fields_);
+      } catch (const ModelReader::Error& error) {
+        model_error_ = error.number;
+        return false;
+      }
+    }();
+    std::optional<RecordOutcome> read;
+    try {
+      read = formwright::record_read(record_, data_, trap_);
+    } catch (const RecordReadFailed& failure) {
+      check(model_error_ == failure.number, "the record read raised what the rules do not");
+      check_fields();
+      throw;
+    }
+    check(!model_error_, "the record read did not raise what the rules raise");
+    const RecordOutcome outcome = *read;
+    check((outcome == RecordOutcome::complete) == model_complete,
+          "the outcome of the record read is not that of the rules");
+    check_fields();
     if (at_end_before) {
       check(outcome == RecordOutcome::data_ended, "a record read after the end was complete");
       for (int n = 1; n <= EmployeeRecord::field_count; ++n) {
@@ -167,11 +315,17 @@ class Run {
     matched_ = std::string::npos;
   }
 
-  void check_widths() const {
+  // Each field as the rules fill it, and a fixed-width one always its width.
+  void check_fields() const {
     for (int n = 1; n <= EmployeeRecord::field_count; ++n) {
       const std::size_t width = EmployeeRecord::widths[static_cast<std::size_t>(n)];
       if (width != 0) {
         check(record_.field(n).size() == width, "a fixed-width field is not its width");
+      }
+      // Before its first read a field holds whatever the record starts with.
+      const std::string& modelled = model_fields_[static_cast<std::size_t>(n)];
+      if (!modelled.empty() || width == 0) {
+        check(record_.field(n) == modelled, "a field is not what the rules read into it");
       }
     }
   }
@@ -223,9 +377,12 @@ class Run {
   Trap trap_;
   EmployeeRecord record_;
   std::string_view file_;
+  std::optional<ModelReader> model_;
+  std::array<std::string, EmployeeRecord::field_count + 1> model_fields_;
   std::vector<std::string> log_;
   std::size_t texts_length_ = 0;
   std::size_t matched_ = 0;
+  std::optional<int> model_error_;
   bool end_seen_ = false;
   bool ended_ = false;
   bool failed_ = false;
