@@ -1,6 +1,8 @@
 #include "datafile/data_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "datafile/file_name.h"
 #include "errors/failure.h"
@@ -10,46 +12,77 @@ namespace formwright {
 namespace {
 
 constexpr int end_of_data = -1;
-constexpr int nul = 0x00;
-constexpr int line_feed = 0x0A;
-constexpr int carriage_return = 0x0D;
-constexpr int blank = 0x20;
-constexpr int double_quote = 0x22;
-constexpr int comma = 0x2C;
+constexpr std::uint8_t nul = 0x00;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t end_of_file_mark = 0x1A;
+constexpr std::uint8_t blank = 0x20;
+constexpr std::uint8_t double_quote = 0x22;
+constexpr std::uint8_t comma = 0x2C;
 
 // Bytes that stop a run of ordinary characters: each is handled one at a
 // time. NUL and 1Ah stop every run.
+static_assert(std::endian::native == std::endian::little,
+              "runs are searched eight bytes at a time");
+
+template <std::size_t count>
 class ByteSet {
  public:
-  constexpr ByteSet(std::initializer_list<int> bytes) {
-    for (const int byte : bytes) members_[static_cast<std::size_t>(byte)] = true;
-    members_[nul] = true;
-    members_[end_of_file_mark] = true;
+  constexpr explicit ByteSet(const std::array<std::uint8_t, count>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), members_.begin());
+    members_[count] = nul;
+    members_[count + 1] = end_of_file_mark;
   }
-  constexpr bool contains(std::uint8_t byte) const { return members_[byte]; }
+
+  // The index of the first member in bytes[from, to), or `to`. Eight bytes at
+  // a time, without a branch for each byte.
+  std::size_t first_in(const std::uint8_t* bytes, std::size_t from, std::size_t to) const {
+    std::size_t index = from;
+    for (; index + sizeof(std::uint64_t) <= to; index += sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + index, sizeof word);
+      std::uint64_t found = 0;
+      for (const std::uint8_t member : members_) found |= zero_bytes(word ^ (ones * member));
+      if (found != 0) return index + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+    while (index < to &&
+           std::find(members_.begin(), members_.end(), bytes[index]) == members_.end()) {
+      ++index;
+    }
+    return index;
+  }
 
  private:
-  std::array<bool, 256> members_{};
+  static constexpr std::uint64_t ones = 0x0101010101010101u;
+  // The high bit of each zero byte of the word; exact up to the lowest zero
+  // byte, the one that counts.
+  static std::uint64_t zero_bytes(std::uint64_t word) {
+    return (word - ones) & ~word & (ones << 7);
+  }
+
+  std::array<std::uint8_t, count + 2> members_{};
 };
 
-constexpr ByteSet line_stops{carriage_return, line_feed};
-constexpr ByteSet plain_item_stops{carriage_return, line_feed, comma};
-constexpr ByteSet quoted_item_stops{double_quote};
+constexpr ByteSet<2> line_stops{{carriage_return, line_feed}};
+constexpr ByteSet<3> plain_item_stops{{carriage_return, line_feed, comma}};
+constexpr ByteSet<1> quoted_item_stops{{double_quote}};
 
-// Appends within the memory for texts, growing the text at most to its limit.
-void append(std::string& text, const std::uint8_t* bytes, std::size_t count) {
+// Makes room for `count` more bytes within the memory for texts, growing the
+// text at most to its limit.
+void make_room(std::string& text, std::size_t count) {
   const std::size_t needed = text.size() + count;
   if (needed > DataFile::text_limit) raise_failure(error::out_of_string_space);
-  if (needed > text.capacity()) {
-    text.reserve(std::min(std::max(needed, 2 * text.capacity()), DataFile::text_limit));
-  }
+  text.reserve(std::min(std::max(needed, 2 * text.capacity()), DataFile::text_limit));
+}
+
+void append(std::string& text, const std::uint8_t* bytes, std::size_t count) {
+  if (text.size() + count > text.capacity()) make_room(text, count);
   text.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 void add(std::string& text, int byte) {
-  const auto character = static_cast<std::uint8_t>(byte);
-  append(text, &character, 1);
+  if (text.size() == text.capacity()) make_room(text, 1);
+  text.push_back(static_cast<char>(byte));
 }
 
 // The value of a plain item: leading blanks and tabs ignored; then either the
@@ -84,25 +117,26 @@ void DataFile::open_for_reading(std::string_view name) {
 
 void DataFile::close() {
   source_.reset();
+  collected_line_ = std::string();
   buffered_ = 0;
   position_ = 0;
   end_met_ = false;
 }
 
-int DataFile::take() {
-  if (end_met_) return end_of_data;
-  if (position_ == buffered_ && !refill()) {
-    end_met_ = true;
-    return end_of_data;
+// Kept inline: most takes are a byte of the buffer that is not the mark.
+inline int DataFile::take() {
+  if (!end_met_ && position_ < buffered_ && buffer_[position_] != end_of_file_mark) {
+    return buffer_[position_++];
   }
-  const std::uint8_t byte = buffer_[position_];
-  if (byte == end_of_file_mark) {
-    // The mark stays unread; nothing after it is ever read.
-    end_met_ = true;
-    return end_of_data;
-  }
-  ++position_;
-  return byte;
+  return take_at_buffer_end();
+}
+
+int DataFile::take_at_buffer_end() {
+  if (!end_met_ && position_ == buffered_ && refill()) return take();
+  // The physical end, or the mark, which stays unread: nothing after it is
+  // ever read.
+  end_met_ = true;
+  return end_of_data;
 }
 
 void DataFile::put_back() { --position_; }
@@ -119,8 +153,7 @@ bool DataFile::refill() {
 template <class Stops>
 bool DataFile::take_run(std::string& text, const Stops& stops) {
   if (end_met_) return false;
-  std::size_t run_end = position_;
-  while (run_end < buffered_ && !stops.contains(buffer_[run_end])) ++run_end;
+  const std::size_t run_end = stops.first_in(buffer_.data(), position_, buffered_);
   if (run_end == position_) return false;
   append(text, &buffer_[position_], run_end - position_);
   position_ = run_end;
@@ -138,19 +171,34 @@ bool DataFile::end_test() {
   return false;
 }
 
-std::string DataFile::line_read() {
-  int character = take();
-  if (character == end_of_data) raise_failure(error::input_past_end);
-  std::string line;
+std::string DataFile::line_read() { return std::string(line_read_view()); }
+
+std::string_view DataFile::line_read_view() {
+  if (take() == end_of_data) raise_failure(error::input_past_end);
+  put_back();
+  // Most lines are ordinary bytes ended by CR LF, all within the buffer: they
+  // are given straight from it.
+  const std::size_t run_end = line_stops.first_in(buffer_.data(), position_, buffered_);
+  if (run_end + 1 < buffered_ && buffer_[run_end] == carriage_return &&
+      buffer_[run_end + 1] == line_feed) {
+    const std::string_view line(reinterpret_cast<const char*>(&buffer_[position_]),
+                                run_end - position_);
+    position_ = run_end + 2;
+    return line;
+  }
+  std::string& line = collected_line_;
+  line.clear();
   bool after_line_feed = false;
-  for (; character != end_of_data; character = take()) {
+  for (;;) {
+    if (take_run(line, line_stops)) after_line_feed = false;
+    const int character = take();
+    if (character == end_of_data) break;
     if (character == carriage_return && !after_line_feed) {
       take_line_feed_after_carriage_return();
       break;
     }
     if (character != nul) add(line, character);
     after_line_feed = character == line_feed;
-    if (take_run(line, line_stops)) after_line_feed = false;
   }
   return line;
 }

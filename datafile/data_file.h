@@ -30,10 +30,15 @@ class DataFile {
   bool end_test();
   std::string item_read();
   std::string line_read();
+  // The line read, without a copy: the text stays valid until the next read
+  // or the close.
+  std::string_view line_read_view();
 
  private:
   // Takes the byte at the read position: a byte, or -1 for the end of the data.
   int take();
+  // A take that finds the buffer used up, the mark or the end already met.
+  int take_at_buffer_end();
   // Moves the read position back over the byte just taken.
   void put_back();
   // Reads the next buffer from the host; false at the physical end.
@@ -53,6 +58,8 @@ class DataFile {
   std::size_t buffered_ = 0;
   std::size_t position_ = 0;
   bool end_met_ = false;
+  // A line that is not given straight from the buffer is collected here.
+  std::string collected_line_;
 };
 
 }  // namespace formwright

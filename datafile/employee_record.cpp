@@ -1,5 +1,7 @@
 #include "datafile/employee_record.h"
 
+#include <algorithm>
+
 #include "datafile/data_file.h"
 #include "errors/trap.h"
 
@@ -13,7 +15,7 @@ bool is_item_field(int n) { return n == 1 || n == 4; }
 }  // namespace
 
 EmployeeRecord::EmployeeRecord() {
-  for (int n = 1; n <= field_count; ++n) store(n, {});
+  for (std::size_t n = 1; n <= field_count; ++n) fields_[n].assign(widths[n], ' ');
 }
 
 const std::string& EmployeeRecord::field(int n) const {
@@ -27,17 +29,21 @@ void EmployeeRecord::store(int n, std::string_view text) {
     field.assign(text);
     return;
   }
-  field.assign(text.substr(0, width));
-  field.resize(width, ' ');
+  // The field already holds its width: overwrite it in place.
+  const std::size_t kept = std::min(text.size(), width);
+  std::copy_n(text.begin(), kept, field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(kept), field.end(), ' ');
 }
 
 RecordOutcome record_read(EmployeeRecord& record, DataFile& file, Trap& trap) {
   for (int n = 1; n <= EmployeeRecord::field_count; ++n) {
     // Once the end test is true it stays true: every later field keeps its old value.
     if (file.end_test()) continue;
-    const std::string text =
-        trap.run_unit([&] { return is_item_field(n) ? file.item_read() : file.line_read(); });
-    record.store(n, text);
+    if (is_item_field(n)) {
+      record.store(n, trap.run_unit([&] { return file.item_read(); }));
+    } else {
+      record.store(n, trap.run_unit([&] { return file.line_read_view(); }));
+    }
   }
   return file.end_test() ? RecordOutcome::data_ended : RecordOutcome::complete;
 }

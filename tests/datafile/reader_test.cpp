@@ -200,6 +200,63 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"quoted item at the end of the data", "\"A\"", {{'I', "A"}, {'E', "true"}}}),
     [](const auto& param_info) { return test_name(param_info.param.title); });
 
+// Bytes next to the ones with a meaning of their own, which a search of
+// several bytes at a time must not take for them.
+const std::string near_misses = "a\xff\x8d\x8a\x9a\x80\x0e\x0c\x1b\x19\x01\x2d\x23\x21\x20";
+
+std::string filler(std::size_t length) {
+  std::string text;
+  for (std::size_t index = 0; index < length; ++index) {
+    text += near_misses[(index * 7) % near_misses.size()];
+  }
+  return text;
+}
+
+TEST(Reader, FindsLineEndsAtEveryPlaceInTheBuffer) {
+  // Lines of every length from 0 to 40, so that the line ends fall at every
+  // offset of the buffer and across its end.
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (std::size_t round = 0; round < 30; ++round) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      lines.push_back(filler(length + round));
+      bytes += lines.back() + "\r\n";
+    }
+  }
+  ScriptedHost host;
+  host.script.bytes = bytes;
+  DataFile file(host);
+  file.open_for_reading("T.DAT");
+  for (const std::string& line : lines) ASSERT_EQ(file.line_read(), line);
+  EXPECT_TRUE(file.end_test());
+}
+
+TEST(Reader, FindsEachMeaningfulByteAtEveryOffset) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string text = filler(length);
+    const std::string plain = "x" + text;
+    const std::string plain_value = plain.substr(0, plain.find_last_not_of(' ') + 1);
+    const std::vector<ReaderCase> cases = {
+        {"CR", text + "\rB", {{'L', text}, {'L', "B"}}},
+        {"LF", text + "\nB\r\n", {{'L', text + "\nB"}}},
+        {"NUL", text + std::string(1, '\0') + "B\r\n", {{'L', text + "B"}}},
+        {"1Ah", plain + "\x1a" + "B", {{'L', plain}, {'E', "true"}}},
+        {"comma", plain + ",B", {{'I', plain_value}, {'L', "B"}}},
+        {"quote", "\"" + text + "\"B", {{'I', text}, {'L', "B"}}},
+    };
+    for (const ReaderCase& reader_case : cases) {
+      ScriptedHost host;
+      host.script.bytes = reader_case.bytes;
+      DataFile file(host);
+      file.open_for_reading("T.DAT");
+      for (const Step& step : reader_case.steps) {
+        EXPECT_EQ(run_step(file, step.operation), step.outcome)
+            << reader_case.title << " after " << length << " bytes";
+      }
+    }
+  }
+}
+
 TEST(Reader, ReadsThroughRequestsOfTheBufferSize) {
   ScriptedHost host;
   const std::string long_line(5000, 'x');
