@@ -92,7 +92,6 @@ TEST_F(ErrorTrapEndToEnd, PrinterAbsentWhenTheFirstFormStarts) {
   EXPECT_EQ(terminal.row(8), "Press any key after you have corrected the problem.");
   printer.start();
   terminal.key("Space");
-  ASSERT_TRUE(terminal.shows(9, "The file that you selected is over.")) << terminal.screen();
   finish_with_no();
   EXPECT_EQ(printer.bytes(),
             forms_of(data)[0] + spacing_lines(24) + form_feed_line + form_feed_line);

@@ -2,6 +2,7 @@
 // The real binary in a real 80x25 terminal (tmux), with a capture
 // pseudo-terminal as its printer, in a folder of its own.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>

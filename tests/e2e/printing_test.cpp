@@ -16,6 +16,8 @@ struct PrintCase {
   bool closing_feed;
 };
 
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
+
 class PrintingEndToEnd : public ::testing::TestWithParam<PrintCase> {};
 
 std::string data_with(const std::vector<char>& selectors) {

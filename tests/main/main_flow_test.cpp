@@ -133,6 +133,8 @@ struct PacingCase {
   bool closing_feed;
 };
 
+void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.records << " records"; }
+
 class SheetPacingFlowTest : public MainFlowTest, public ::testing::WithParamInterface<PacingCase> {};
 
 TEST_P(SheetPacingFlowTest, FormsTwoASheet) {
@@ -185,15 +187,19 @@ TEST_F(MainFlowTest, InvalidResponseAsksAgainOnTheNextRow) {
   files.add("C:\\PERSON.DAT", "");
   press_key();
   answer_file("person.dat");
+  screen_device.keep_pictures = true;
   type("maybe\r");
   type("\r");
+  type("N\r");
+  keys.add({});
+  press_key();
   run();
-  EXPECT_EQ(row(6), "The file that you selected is over.");
-  EXPECT_EQ(row(7), "Do you wish to input another? (Y/N)? maybe");
-  EXPECT_EQ(row(8), "Invalid response");
-  EXPECT_EQ(row(9), "Do you wish to input another? (Y/N)?");
-  EXPECT_EQ(row(10), "Invalid response");
-  EXPECT_EQ(row(11), "Do you wish to input another? (Y/N)?");
+  const std::size_t third = picture_showing(11, "Do you wish to input another? (Y/N)?");
+  EXPECT_EQ(picture_row(third, 6), "The file that you selected is over.");
+  EXPECT_EQ(picture_row(third, 7), "Do you wish to input another? (Y/N)? maybe");
+  EXPECT_EQ(picture_row(third, 8), "Invalid response");
+  EXPECT_EQ(picture_row(third, 9), "Do you wish to input another? (Y/N)?");
+  EXPECT_EQ(picture_row(third, 10), "Invalid response");
 }
 
 TEST_F(MainFlowTest, TwoValuesAtThePromptRedoFromStart) {

@@ -1,6 +1,7 @@
 #pragma once
 // The whole program over fake devices: keys in, screen rows and printer bytes out.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
