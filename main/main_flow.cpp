@@ -44,14 +44,17 @@ void MainFlow::run() {
   Screen next = Screen::file_name_dialogue;
   for (;;) {
     try {
-      next = run_screen(next);
+      try {
+        next = run_screen(next);
+      } catch (const Failure& failure) {
+        // Raised while the handler ran, or outside every unit of retry (the
+        // end test before a field): the trap takes it as any other; a
+        // resume runs the screen again.
+        trap_.take(failure);
+      }
     } catch (const LeaveTrap& leave) {
       next = leave.to == LeaveTrap::To::cannot_handle_message ? Screen::cannot_handle_message
                                                               : Screen::closing_sequence;
-    } catch (const Failure& failure) {
-      // Raised while the handler ran, or outside every unit of retry: the
-      // trap sends it to the report; a resume runs the screen again.
-      trap_.take(failure);
     }
   }
 }

@@ -202,6 +202,23 @@ TEST_F(ErrorTrapTest, InputEndingAtTheDialoguePromptIsReported) {
   EXPECT_THAT(ended.standard_output, ::testing::StartsWith("\r\nInput past end of file in line 0"));
 }
 
+TEST_F(ErrorTrapTest, DiskFailureWhileReadingCannotBeHandled) {
+  // The read after the first 30 bytes fails: at the end test before field 8,
+  // outside any unit of retry.
+  files.add("C:\\PERSON.DAT", DataFileBuilder().record("Doe").record("Roe").then("\r\n").bytes);
+  files.fail_reads_at(30, error::disk_not_ready);
+  press_key();
+  answer("person.dat");
+  press_key();  // the cannot-handle message
+  keys.add({});
+  press_key();
+  const ProgramEnd ended = run();
+  picture_showing(13, "Press any key to continue...");
+  EXPECT_EQ(program.flow.error_trap().trapped_error_number(), error::disk_not_ready);
+  EXPECT_EQ(ended.kind, EndKind::normal);
+  EXPECT_EQ(paper(), "");
+}
+
 struct AnswerCase {
   int error_number;
   TrapAnswer answer;
