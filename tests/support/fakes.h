@@ -17,6 +17,17 @@
 
 namespace formwright::testing {
 
+// Runs `step` and gives the error number it raised (0 when none).
+template <typename Step>
+int failure_of(Step step) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
 class FakeScreenDevice : public ScreenDevice {
  public:
   void present(const ScreenPicture& picture) override {

@@ -15,22 +15,14 @@
 #include <thread>
 
 #include "errors/failure.h"
+#include "support/fakes.h"
 
 namespace formwright {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::failure_of;
 
-// Runs `step` and gives the error number it raised (0 when none).
-template <typename Step>
-int failure_of(Step step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+using namespace std::chrono_literals;
 
 // The lowest free descriptor: the same before and after an operation that
 // leaks none.

@@ -11,6 +11,8 @@
 namespace formwright {
 namespace {
 
+using testing::failure_of;
+
 using testing::FakePrinterDevice;
 
 class PrinterChannelTest : public ::testing::Test {
@@ -20,17 +22,6 @@ class PrinterChannelTest : public ::testing::Test {
     printer.begin_line();
     printer.send_text(std::string(static_cast<std::size_t>(column), 'p'));
     device.bytes.clear();
-  }
-
-  // Runs `step` and gives the error number it raised (0 when none).
-  template <typename Step>
-  int failure_of(Step step) {
-    try {
-      step();
-    } catch (const Failure& failure) {
-      return failure.number();
-    }
-    return 0;
   }
 
   FakePrinterDevice device;
