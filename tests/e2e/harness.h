@@ -137,7 +137,7 @@ class Terminal {
   // Starts the program in the folder: its exit status goes to <folder>/status.
   void start_program(const std::string& before = "") const {
     run("clear; stty -g > stty-before; " + before + std::string(FORMWRIGHT_BINARY) +
-        "; echo $? > status; stty -g > stty-after");
+        "; echo $? > status; stty -g > stty-after; touch ended");
   }
   void keys(const std::string& literal) const { tmux("send-keys -t 0 -l " + quoted(literal)); }
   void key(const std::string& name) const { tmux("send-keys -t 0 " + name); }
@@ -161,7 +161,8 @@ class Terminal {
   }
   bool cursor_visible() const { return tmux("display -p -t 0 '#{cursor_flag}'") == "1\n"; }
   bool program_ended() const {
-    return eventually([&] { return std::filesystem::exists(folder_ / "stty-after"); });
+    // The marker comes last, so status and settings are written out in full.
+    return eventually([&] { return std::filesystem::exists(folder_ / "ended"); });
   }
   std::string status() const {
     std::string text = read_file(folder_ / "status");
