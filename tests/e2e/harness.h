@@ -159,6 +159,8 @@ class Terminal {
   bool shows(int row_number, const std::string& text) const {
     return eventually([&] { return row(row_number) == text; });
   }
+  // Whether the terminal's bell has sounded since the window was made.
+  bool bell_rang() const { return tmux("display -p -t 0 '#{window_bell_flag}'") == "1\n"; }
   bool cursor_visible() const { return tmux("display -p -t 0 '#{cursor_flag}'") == "1\n"; }
   bool program_ended() const {
     // The marker comes last, so status and settings are written out in full.

@@ -45,7 +45,9 @@ TEST(ScreensEndToEnd, FromTheTitleScreenToTheFarewellBox) {
   terminal.keys("x");
   ASSERT_TRUE(terminal.shows(9, "? x"));
   terminal.key("BSpace");
+  EXPECT_FALSE(terminal.bell_rang());
   terminal.key("Enter");
+  ASSERT_TRUE(eventually([&] { return terminal.bell_rang(); }));
   ASSERT_TRUE(terminal.shows(9, "?"));
   terminal.keys("a,b");
   terminal.key("Enter");
