@@ -87,6 +87,7 @@ void TextScreen::scroll_text_area() {
 }
 
 void TextScreen::line_end() {
+  changed_ = true;
   cursor_column_ = 1;
   if (cursor_row_ == bottom_ || cursor_row_ == screen_rows) {
     scroll_text_area();
@@ -97,6 +98,7 @@ void TextScreen::line_end() {
 }
 
 void TextScreen::write_character(std::uint8_t character) {
+  changed_ = true;
   if (cursor_column_ == wrap_pending_column) line_end();
   cell_at(cursor_row_, cursor_column_) = Cell{character, text_attribute_, true};
   ++cursor_column_;
@@ -167,6 +169,7 @@ void TextScreen::act_on_character(std::uint8_t character, std::string& echoed) {
 }
 
 void TextScreen::show_text(std::string_view text, Fit fit, bool with_line_end) {
+  changed_ = true;
   std::string echoed;
   const auto room = static_cast<std::size_t>(wrap_pending_column - cursor_column_);
   if (fit == Fit::fitted && cursor_column_ != 1 && text.size() > room) {
@@ -194,6 +197,7 @@ void TextScreen::clear_text_area(int mode) {
   }
   // Mode 1 is for a graphics viewport, which the text screen does not have.
   if (mode == clear_mode_1) return;
+  changed_ = true;
   for (int row = top_; row <= bottom_; ++row) blank_row(row, fill_attribute_);
   if (mode == clear_no_mode) draw_last_row();
   cursor_row_ = top_;
@@ -206,6 +210,7 @@ void TextScreen::place_cursor(int row, int column) {
   if (!row_allowed || column < 1 || column > screen_columns) {
     raise_failure(error::illegal_function_call);
   }
+  changed_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
 }
@@ -224,6 +229,7 @@ void TextScreen::set_text_area(int top, int bottom) {
   if (top < 1 || top > bottom || bottom > screen_rows) {
     raise_failure(error::illegal_function_call);
   }
+  changed_ = true;
   top_ = top;
   bottom_ = bottom;
   cursor_row_ = top;
@@ -240,18 +246,26 @@ std::string TextScreen::make_run(int count, std::string_view text) {
 void TextScreen::beep() { device_.beep(); }
 
 void TextScreen::toggle_function_key_row() {
+  changed_ = true;
   function_key_row_ = !function_key_row_;
   draw_last_row();
 }
 
 void TextScreen::move_cursor(int row, int column) {
+  changed_ = true;
   cursor_row_ = std::clamp(row, 1, screen_rows);
   cursor_column_ = std::clamp(column, 1, wrap_pending_column);
 }
 
-void TextScreen::set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
+void TextScreen::set_cursor_shape(CursorShape shape) {
+  changed_ = true;
+  cursor_shape_ = shape;
+}
 
 void TextScreen::present() {
+  // Most calls come before a printer byte, with nothing changed since the last.
+  if (!changed_) return;
+  changed_ = false;
   Presented now{cells_, cursor_row_, std::min(cursor_column_, screen_columns), cursor_shape_};
   if (presented_ == now) return;
   presented_ = std::move(now);

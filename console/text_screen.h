@@ -101,6 +101,9 @@ class TextScreen {
   bool function_key_row_ = false;
   CursorShape cursor_shape_ = CursorShape::hidden;
   std::optional<Presented> presented_;
+  // Set by every change of the cells, the cursor or its shape; present()
+  // compares with what was presented only when it is set.
+  bool changed_ = true;
   std::function<void(std::string_view)> echo_;
 };
 

@@ -108,7 +108,9 @@ void LinuxPrinter::open() {
 }
 
 void LinuxPrinter::write_byte(std::uint8_t byte) {
-  const Clock::time_point deadline = Clock::now() + timeout_;
+  // The deadline starts when the device first refuses the byte: most bytes
+  // are taken at the first try, and need no clock read.
+  std::optional<Clock::time_point> deadline;
   bool woken_in_vain = false;
   bool hung_up = false;
   for (;;) {
@@ -116,14 +118,15 @@ void LinuxPrinter::write_byte(std::uint8_t byte) {
     if (::write(fd_, &byte, 1) >= 0) return;
     if (errno == EINTR) continue;
     if (errno != EAGAIN) fail_byte(errno, false);
+    if (!deadline) deadline = Clock::now() + timeout_;
     // A device that hung up and still says "try again" will never take it.
     if (hung_up) raise_failure(error::device_unavailable);
-    if (Clock::now() >= deadline) fail_byte(errno, true);
+    if (Clock::now() >= *deadline) fail_byte(errno, true);
     if (woken_in_vain) {
-      std::this_thread::sleep_for(std::min<Clock::duration>(retry_pause, deadline - Clock::now()));
+      std::this_thread::sleep_for(std::min<Clock::duration>(retry_pause, *deadline - Clock::now()));
     }
     pollfd entry{fd_, POLLOUT, 0};
-    const int ready = poll(&entry, 1, poll_timeout(deadline));
+    const int ready = poll(&entry, 1, poll_timeout(*deadline));
     woken_in_vain = ready > 0;
     hung_up = ready > 0 && (entry.revents & POLLHUP) != 0;
   }
