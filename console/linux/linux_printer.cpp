@@ -120,7 +120,7 @@ void LinuxPrinter::write_byte(std::uint8_t byte) {
     if (errno != EAGAIN) fail_byte(errno, false);
     if (!deadline) deadline = Clock::now() + timeout_;
     // A device that hung up and still says "try again" will never take it.
-    if (hung_up) raise_failure(error::device_unavailable);
+    if (hung_up) fail_unavailable();
     if (Clock::now() >= *deadline) fail_byte(errno, true);
     if (woken_in_vain) {
       std::this_thread::sleep_for(std::min<Clock::duration>(retry_pause, *deadline - Clock::now()));
@@ -132,10 +132,20 @@ void LinuxPrinter::write_byte(std::uint8_t byte) {
   }
 }
 
-void LinuxPrinter::fail_byte(int errno_value, bool deadline_passed) const {
+void LinuxPrinter::fail_byte(int errno_value, bool deadline_passed) {
   // A terminal has no printer status; only printer drivers are asked.
   const std::optional<int> status = terminal_settings_ ? std::nullopt : read_printer_status(fd_);
-  raise_failure(printer_error_for(errno_value, status, deadline_passed));
+  const int number = printer_error_for(errno_value, status, deadline_passed);
+  if (number == error::device_unavailable) fail_unavailable();
+  raise_failure(number);
+}
+
+void LinuxPrinter::fail_unavailable() {
+  // The device is gone (unplugged, or a terminal that hung up): this
+  // connection will never take a byte again, so the retry opens it anew and
+  // finds the printer that has been put back.
+  close();
+  raise_failure(error::device_unavailable);
 }
 
 void LinuxPrinter::close() {

@@ -34,7 +34,9 @@ class LinuxPrinter : public PrinterDevice {
   void close() override;
 
  private:
-  [[noreturn]] void fail_byte(int errno_value, bool deadline_passed) const;
+  [[noreturn]] void fail_byte(int errno_value, bool deadline_passed);
+  // Closes the connection, then raises 68.
+  [[noreturn]] void fail_unavailable();
 
   std::string path_;
   std::chrono::steady_clock::duration timeout_;

@@ -159,7 +159,9 @@ TEST_F(PseudoTerminalPrinter, ClosedMasterIsUnavailable) {
   ::close(master);
   master = -1;
   EXPECT_EQ(failure_of([&] { printer.write_byte('b'); }), error::device_unavailable);
-  EXPECT_EQ(failure_of([&] { printer.write_byte('c'); }), error::device_unavailable);
+  // The connection is given up, so that the retry opens whatever printer is there then.
+  EXPECT_FALSE(printer.is_open());
+  EXPECT_EQ(failure_of([&] { printer.open(); }), error::device_unavailable);
 }
 
 TEST_F(PseudoTerminalPrinter, ReopensAfterClose) {
