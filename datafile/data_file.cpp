@@ -32,6 +32,7 @@ class ByteSet {
     std::copy(bytes.begin(), bytes.end(), members_.begin());
     members_[count] = nul;
     members_[count + 1] = end_of_file_mark;
+    for (std::size_t i = 0; i < members_.size(); ++i) repeated_[i] = ones * members_[i];
   }
 
   // The index of the first member in bytes[from, to), or `to`. Eight bytes at
@@ -42,7 +43,7 @@ class ByteSet {
       std::uint64_t word;
       std::memcpy(&word, bytes + index, sizeof word);
       std::uint64_t found = 0;
-      for (const std::uint8_t member : members_) found |= zero_bytes(word ^ (ones * member));
+      for (const std::uint64_t repeated : repeated_) found |= zero_bytes(word ^ repeated);
       if (found != 0) return index + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
     while (index < to &&
@@ -61,6 +62,8 @@ class ByteSet {
   }
 
   std::array<std::uint8_t, count + 2> members_{};
+  // Each member in every byte of a word.
+  std::array<std::uint64_t, count + 2> repeated_{};
 };
 
 constexpr ByteSet<2> line_stops{{carriage_return, line_feed}};
