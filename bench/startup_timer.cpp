@@ -2,7 +2,7 @@
 //   startup_timer RUNS TEXT PROGRAM [ARGUMENTS...]
 // Starts PROGRAM RUNS times on a new 80 by 25 pseudo-terminal (its
 // controlling terminal, TERM=xterm-256color) and times each run from the
-// fork until TEXT has arrived on the terminal, then ends it with SIGTERM.
+// fork until TEXT has arrived on the terminal, then kills it.
 // An empty TEXT times the run until the program has ended by itself.
 // Prints the fastest run in seconds and the bytes that had arrived by then.
 
@@ -59,8 +59,8 @@ Timing time_one_run(const std::string& text, char** command) {
     received.append(chunk.data(), static_cast<std::size_t>(count));
   }
   const auto end = std::chrono::steady_clock::now();
-  if (!text.empty()) ::kill(child, SIGTERM);
-  // Drains what the program sends as it ends, so that it is never held up.
+  if (!text.empty()) ::kill(child, SIGKILL);
+  // Until the terminal closes with the program.
   while (::read(master, chunk.data(), chunk.size()) > 0) {
   }
   ::waitpid(child, nullptr, 0);
