@@ -78,13 +78,19 @@ void make_room(std::string& text, std::size_t count) {
   text.reserve(std::min(std::max(needed, 2 * text.capacity()), DataFile::text_limit));
 }
 
+// What a text takes before it has to grow: never past the memory for texts,
+// though the allocation may have given it more than was reserved.
+std::size_t room_left(const std::string& text) {
+  return std::min(text.capacity(), DataFile::text_limit) - text.size();
+}
+
 void append(std::string& text, const std::uint8_t* bytes, std::size_t count) {
-  if (text.size() + count > text.capacity()) make_room(text, count);
+  if (count > room_left(text)) make_room(text, count);
   text.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 void add(std::string& text, int byte) {
-  if (text.size() == text.capacity()) make_room(text, 1);
+  if (room_left(text) == 0) make_room(text, 1);
   text.push_back(static_cast<char>(byte));
 }
 
