@@ -281,7 +281,7 @@ TEST(HugeLineEndToEnd, OutOfStringSpaceInBoundedMemory) {
   ASSERT_GT(peak_kibibytes, 0);
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's shadow and its quarantine of freed blocks come on top.
-  constexpr long bound_kibibytes = 640 * 1024;
+  constexpr long bound_kibibytes = 320 * 1024;
 #else
   constexpr long bound_kibibytes = 200 * 1024;
 #endif

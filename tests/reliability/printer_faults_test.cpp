@@ -131,6 +131,8 @@ TEST_F(PrinterFaultEndToEnd, PrinterClosedWithALineHalfSentThenAnotherOne) {
   first.stall();
   print_the_file(many_records);
   ASSERT_TRUE(terminal.shows(6, dialogue)) << terminal.screen();
+  first.resume();
+  first.take_everything_waiting();
   first.end();
   const std::size_t failed_byte = first.bytes().size();
   ASSERT_GT(failed_byte, 0u);

@@ -168,6 +168,16 @@ class Capture {
   // The printer stops taking bytes: what the program writes waits in the terminal.
   void stall() const { ::kill(pid_, SIGSTOP); }
   void resume() const { ::kill(pid_, SIGCONT); }
+  // Returns once the output stops growing: for a program that writes nothing
+  // meanwhile, everything it wrote is then in the output.
+  void take_everything_waiting() const {
+    for (std::uintmax_t size = 0;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const std::uintmax_t now = std::filesystem::file_size(output_);
+      if (now == size) return;
+      size = now;
+    }
+  }
   // Takes what is still on its way, then goes; the printer's terminal hangs up.
   void end() {
     if (pid_ <= 0) return;
