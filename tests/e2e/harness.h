@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,27 +84,48 @@ class Workspace {
   std::filesystem::path path_;
 };
 
-// formwright-capture standing in for the printer at <folder>/printer.
+// formwright-capture standing in for the printer at <folder>/printer,
+// writing what it receives into <folder>/<output_name>.
 class CapturePrinter {
  public:
-  explicit CapturePrinter(const std::filesystem::path& folder)
-      : output_(folder / "printer-output.bin"), link_(folder / "printer") {}
+  explicit CapturePrinter(const std::filesystem::path& folder,
+                          const std::string& output_name = "printer-output.bin")
+      : output_(folder / output_name), link_(folder / "printer") {}
   ~CapturePrinter() { stop(); }
+  CapturePrinter(const CapturePrinter&) = delete;
+  CapturePrinter& operator=(const CapturePrinter&) = delete;
+
   void start() {
     pid_ = ::fork();
     if (pid_ == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDOUT_FILENO);
       ::execl(FORMWRIGHT_CAPTURE, FORMWRIGHT_CAPTURE, link_.c_str(), output_.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     eventually([&] { return std::filesystem::is_symlink(link_); });
   }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+  // The printer stops taking bytes: what the program writes waits in the terminal.
+  void stall() const { ::kill(pid_, SIGSTOP); }
+  void resume() const { ::kill(pid_, SIGCONT); }
+  // Returns once the output stops growing: for a program that writes nothing
+  // meanwhile, everything it wrote is then in the output.
+  void take_everything_waiting() const {
+    for (std::uintmax_t size = 0;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const std::uintmax_t now = std::filesystem::file_size(output_);
+      if (now == size) return;
+      size = now;
     }
+  }
+  // Takes what is still on its way, then goes; the printer's terminal hangs up.
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   std::string bytes() const { return read_file(output_); }
 

@@ -86,7 +86,8 @@ struct DataFileBuilder {
 };
 
 // The bytes print_form sends for each record of a data file, read by the
-// program's own reader: the flow tests check the pacing around the forms,
+// program's own reader, up to where the reader completes no more records or
+// stops with a failure: the flow tests check the pacing around the forms,
 // the form tests check the forms themselves.
 inline std::vector<std::string> forms_of(const std::string& data) {
   MemoryHostFiles host;
@@ -100,10 +101,14 @@ inline std::vector<std::string> forms_of(const std::string& data) {
   FakeScreenDevice screen_device;
   TextScreen screen(screen_device);
   std::vector<std::string> forms;
-  while (record_read(record, file, trap) == RecordOutcome::complete) {
-    device.bytes.clear();
-    print_form(record, channel, screen, trap);
-    forms.push_back(device.bytes);
+  try {
+    while (record_read(record, file, trap) == RecordOutcome::complete) {
+      device.bytes.clear();
+      print_form(record, channel, screen, trap);
+      forms.push_back(device.bytes);
+    }
+  } catch (const ProgramEnd&) {
+    // The reader's failure: no handler is armed here.
   }
   return forms;
 }

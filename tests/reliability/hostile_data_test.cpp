@@ -13,31 +13,6 @@
 namespace formwright::testing {
 namespace {
 
-// The forms of the records that the reader completes, up to wherever it stops.
-std::vector<std::string> forms_until_the_reader_stops(const std::string& data) {
-  MemoryHostFiles host;
-  host.add("C:\\PERSON.DAT", data);
-  DataFile file(host);
-  file.open_for_reading("person.dat");
-  EmployeeRecord record;
-  Trap trap;
-  FakePrinterDevice device;
-  PrinterChannel channel(device);
-  FakeScreenDevice screen_device;
-  TextScreen screen(screen_device);
-  std::vector<std::string> forms;
-  try {
-    while (record_read(record, file, trap) == RecordOutcome::complete) {
-      device.bytes.clear();
-      print_form(record, channel, screen, trap);
-      forms.push_back(device.bytes);
-    }
-  } catch (const ProgramEnd&) {
-    // The reader's failure, with no handler armed here.
-  }
-  return forms;
-}
-
 // The paper is the forms, each whole and in their order, with nothing but
 // spacing lines and form feed lines around them.
 ::testing::AssertionResult whole_forms(const std::string& paper,
@@ -113,7 +88,7 @@ TEST_P(RandomBytes, EndNormallyWithWholeFormsOnPaper) {
   const ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, EndKind::normal) << end.standard_output;
   EXPECT_PRED1(is_reader_error, run.trapped_error_number());
-  EXPECT_TRUE(whole_forms(run.printer_device.bytes, forms_until_the_reader_stops(data)));
+  EXPECT_TRUE(whole_forms(run.printer_device.bytes, forms_of(data)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +184,7 @@ TEST_F(FilesInAFolder, TruncatedWhileTheProgramPrintsItEndsWithWholeForms) {
   EXPECT_EQ(end.kind, EndKind::normal);
   EXPECT_PRED1(is_reader_error, run.trapped_error_number());
   // The reader's buffer held the second record whole but not the third.
-  const std::vector<std::string> forms = forms_until_the_reader_stops(data.substr(0, 512));
+  const std::vector<std::string> forms = forms_of(data.substr(0, 512));
   EXPECT_EQ(forms.size(), 2u);
   EXPECT_TRUE(whole_forms(printer.bytes, forms));
 }
@@ -253,7 +228,7 @@ TEST(HugeLineEndToEnd, OutOfStringSpaceInBoundedMemory) {
     const std::string chunk(1 << 20, 'x');
     for (int megabyte = 0; megabyte < 200; ++megabyte) out << chunk;
   }
-  Capture printer(folder.path(), "paper.bin");
+  CapturePrinter printer(folder.path(), "paper.bin");
   printer.start();
   Terminal terminal(folder.path());
   terminal.start_program();
@@ -273,7 +248,7 @@ TEST(HugeLineEndToEnd, OutOfStringSpaceInBoundedMemory) {
   terminal.key("Space");
   ASSERT_TRUE(terminal.program_ended());
   EXPECT_EQ(terminal.status(), "0");
-  printer.end();
+  printer.stop();
   EXPECT_EQ(printer.bytes(), "");
 
   RecordProperty("peak_resident_kib", std::to_string(peak_kibibytes));

@@ -61,11 +61,11 @@ TEST_P(NoPrinter, DialogueThenTheWholeLineOnceThePrinterIsThere) {
   print_the_file(data);
   ASSERT_TRUE(terminal.shows(6, dialogue)) << terminal.screen();
   std::filesystem::remove(printer);
-  Capture capture(folder.path(), "paper.bin");
+  CapturePrinter capture(folder.path(), "paper.bin");
   capture.start();
   terminal.key("Space");
   finish_with_no();
-  capture.end();
+  capture.stop();
   EXPECT_EQ(capture.bytes(),
             forms_of(data)[0] + spacing_lines(24) + form_feed_line + form_feed_line);
 }
@@ -126,23 +126,23 @@ TEST_F(PrinterFaultEndToEnd, StalledPrinterTimesOutThenTakesTheRest) {
 // and ends. The next attempt finds the terminal hung up (the dialogue
 // again); once a printer is there, the line continues at its column.
 TEST_F(PrinterFaultEndToEnd, PrinterClosedWithALineHalfSentThenAnotherOne) {
-  Capture first(folder.path(), "paper-1.bin");
+  CapturePrinter first(folder.path(), "paper-1.bin");
   first.start();
   first.stall();
   print_the_file(many_records);
   ASSERT_TRUE(terminal.shows(6, dialogue)) << terminal.screen();
   first.resume();
   first.take_everything_waiting();
-  first.end();
+  first.stop();
   const std::size_t failed_byte = first.bytes().size();
   ASSERT_GT(failed_byte, 0u);
 
-  Capture second(folder.path(), "paper-2.bin");
+  CapturePrinter second(folder.path(), "paper-2.bin");
   second.start();
   terminal.key("Space");  // the hung-up terminal: the dialogue again
   terminal.key("Space");  // the new printer
   finish_with_no();
-  second.end();
+  second.stop();
   EXPECT_EQ(first.bytes() + second.bytes(),
             model_paper(many_records, {{failed_byte, error::device_timeout},
                                        {failed_byte + 1, error::device_unavailable}}));

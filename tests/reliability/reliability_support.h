@@ -144,56 +144,6 @@ inline bool screen_shows(const Terminal& terminal, const std::string& text) {
   return eventually([&] { return terminal.screen().find(text) != std::string::npos; });
 }
 
-// formwright-capture at <folder>/printer writing to an output file of the
-// test's choice, which can be stopped, continued and ended.
-class Capture {
- public:
-  Capture(const std::filesystem::path& folder, const std::string& output_name)
-      : output_(folder / output_name), link_(folder / "printer") {}
-  ~Capture() { end(); }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-
-  void start() {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, STDOUT_FILENO);
-      ::execl(FORMWRIGHT_CAPTURE, FORMWRIGHT_CAPTURE, link_.c_str(), output_.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    eventually([&] { return std::filesystem::is_symlink(link_); });
-  }
-  // The printer stops taking bytes: what the program writes waits in the terminal.
-  void stall() const { ::kill(pid_, SIGSTOP); }
-  void resume() const { ::kill(pid_, SIGCONT); }
-  // Returns once the output stops growing: for a program that writes nothing
-  // meanwhile, everything it wrote is then in the output.
-  void take_everything_waiting() const {
-    for (std::uintmax_t size = 0;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      const std::uintmax_t now = std::filesystem::file_size(output_);
-      if (now == size) return;
-      size = now;
-    }
-  }
-  // Takes what is still on its way, then goes; the printer's terminal hangs up.
-  void end() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGCONT);
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string bytes() const { return read_file(output_); }
-
- private:
-  std::filesystem::path output_;
-  std::filesystem::path link_;
-  pid_t pid_ = -1;
-};
-
 // A pseudo-terminal at <folder>/printer whose master the test holds: nothing
 // reaches "paper" until the test reads it.
 class HeldPrinter {

@@ -73,7 +73,7 @@ TEST(Resources, FiveHundredFilesKeepTheSameDescriptorsAndLeakNothing) {
   Workspace folder;
   const std::string data = records(1);
   folder.write("PERSON.DAT", data);
-  Capture printer(folder.path(), "paper.bin");
+  CapturePrinter printer(folder.path(), "paper.bin");
   printer.start();
   const std::string one_file = forms_of(data)[0] + spacing_lines(24) + form_feed_line;
   const auto printed = [&](std::size_t count) {
@@ -96,7 +96,7 @@ TEST(Resources, FiveHundredFilesKeepTheSameDescriptorsAndLeakNothing) {
   EXPECT_GT(after_the_first.size(), 3u);
   EXPECT_EQ(read_file(folder.path() / "errors"), "");
   EXPECT_EQ(read_file(folder.path() / "output"), "");
-  printer.end();
+  printer.stop();
   std::string paper;
   for (std::size_t file = 0; file < files; ++file) paper += one_file;
   EXPECT_TRUE(printer.bytes() == paper + form_feed_line);

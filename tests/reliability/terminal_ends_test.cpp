@@ -42,7 +42,7 @@ class TerminalGivenBack : public ::testing::Test {
   std::string settings_now() const { return command_output("stty -g -F " + pane_terminal()); }
 
   Workspace folder;
-  Capture printer;
+  CapturePrinter printer;
   Terminal terminal;
 };
 
@@ -89,7 +89,7 @@ void end_after_a_failure(TerminalGivenBack& t) {
   ASSERT_TRUE(screen_shows(t.terminal, "itself.  Sorry.  Try again."))
       << t.terminal.screen() << command_output("ls -l " + t.folder.path().string())
       << t.printer.bytes().size();
-  t.printer.end();
+  t.printer.stop();
   t.terminal.key("Space");
   ASSERT_TRUE(screen_shows(t.terminal, "Hit any key to return to system")) << t.terminal.screen();
   EXPECT_TRUE(
