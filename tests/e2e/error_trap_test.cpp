@@ -15,20 +15,11 @@ class ErrorTrapEndToEnd : public ::testing::Test {
   }
   void to_the_file_name_prompt() {
     terminal.start_program();
-    ASSERT_TRUE(terminal.shows(17, "Press any key to continue..."));
-    terminal.key("Space");
-    ASSERT_TRUE(terminal.shows(9, "?"));
+    ASSERT_TRUE(terminal.pass_the_title_screen()) << terminal.screen();
   }
-  void answer(const std::string& text) {
-    terminal.keys(text);
-    terminal.key("Enter");
-  }
+  void answer(const std::string& text) { terminal.answer(text); }
   void finish_with_no() {
-    ASSERT_TRUE(terminal.shows(7, "Do you wish to input another? (Y/N)?")) << terminal.screen();
-    answer("n");
-    ASSERT_TRUE(terminal.shows(17, "Press any key....")) << terminal.screen();
-    terminal.key("Space");
-    ASSERT_TRUE(terminal.program_ended());
+    ASSERT_TRUE(terminal.answer_no_and_close()) << terminal.screen();
     printer.stop();
   }
   // The row as tmux shows it with its colours.
@@ -104,12 +95,8 @@ TEST_F(ErrorTrapEndToEnd, DriveThatNamesNoDriveThenCtrlC) {
   terminal.key("Space");
   ASSERT_TRUE(terminal.shows(6, "Your printer isn't responding."));
   terminal.key("C-c");
-  ASSERT_TRUE(eventually([&] {
-    return terminal.screen().find("*Break*") != std::string::npos;
-  })) << terminal.screen();
-  ASSERT_TRUE(eventually([&] {
-    return terminal.screen().find("Hit any key to return to system") != std::string::npos;
-  }));
+  ASSERT_TRUE(terminal.screen_shows("*Break*")) << terminal.screen();
+  ASSERT_TRUE(terminal.screen_shows("Hit any key to return to system"));
   terminal.key("Space");
   ASSERT_TRUE(terminal.program_ended());
   EXPECT_EQ(terminal.status(), "0");

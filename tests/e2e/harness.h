@@ -162,6 +162,29 @@ class Terminal {
         "; echo $? > status; stty -g > stty-after; touch ended");
   }
   void keys(const std::string& literal) const { tmux("send-keys -t 0 -l " + quoted(literal)); }
+  // Types a line and Enter.
+  void answer(const std::string& line) const {
+    keys(line);
+    key("Enter");
+  }
+  // From the title screen's wait to the file-name prompt; false if either does not come.
+  bool pass_the_title_screen() const {
+    if (!shows(17, "Press any key to continue...")) return false;
+    key("Space");
+    return shows(9, "?");
+  }
+  // Waits until the text stands anywhere on the screen.
+  bool screen_shows(const std::string& text) const {
+    return eventually([&] { return screen().find(text) != std::string::npos; });
+  }
+  // "n" at the another-file question, a key at the closing screen; true once the program ended.
+  bool answer_no_and_close() const {
+    if (!screen_shows("Do you wish to input another? (Y/N)?")) return false;
+    answer("n");
+    if (!shows(17, "Press any key....")) return false;
+    key("Space");
+    return program_ended();
+  }
   void key(const std::string& name) const { tmux("send-keys -t 0 " + name); }
   // The 25 rows, each without its trailing blanks.
   std::vector<std::string> rows() const {

@@ -37,19 +37,9 @@ TEST_P(PrintingEndToEnd, FormsTwoASheet) {
   printer.start();
   Terminal terminal(folder.path());
   terminal.start_program();
-  ASSERT_TRUE(terminal.shows(17, "Press any key to continue..."));
-  terminal.key("Space");
-  ASSERT_TRUE(terminal.shows(9, "?"));
-  terminal.keys("c:\\w2\\person.dat");
-  terminal.key("Enter");
-  ASSERT_TRUE(eventually([&] {
-    return terminal.screen().find("Do you wish to input another? (Y/N)?") != std::string::npos;
-  })) << terminal.screen();
-  terminal.keys("N");
-  terminal.key("Enter");
-  ASSERT_TRUE(terminal.shows(17, "Press any key...."));
-  terminal.key("Space");
-  ASSERT_TRUE(terminal.program_ended());
+  ASSERT_TRUE(terminal.pass_the_title_screen()) << terminal.screen();
+  terminal.answer("c:\\w2\\person.dat");
+  ASSERT_TRUE(terminal.answer_no_and_close()) << terminal.screen();
   printer.stop();
 
   const auto forms = forms_of(data);

@@ -232,11 +232,8 @@ TEST(HugeLineEndToEnd, OutOfStringSpaceInBoundedMemory) {
   printer.start();
   Terminal terminal(folder.path());
   terminal.start_program();
-  ASSERT_TRUE(terminal.shows(17, "Press any key to continue..."));
-  terminal.key("Space");
-  ASSERT_TRUE(terminal.shows(9, "?"));
-  terminal.keys("huge.dat");
-  terminal.key("Enter");
+  ASSERT_TRUE(terminal.pass_the_title_screen()) << terminal.screen();
+  terminal.answer("huge.dat");
   ASSERT_TRUE(terminal.shows(11, "itself.  Sorry.  Try again.")) << terminal.screen();
   EXPECT_EQ(terminal.row(10),
             "There is an error, however this program is not capable of handling the");

@@ -13,7 +13,6 @@ namespace formwright::testing {
 namespace {
 
 const std::string dialogue = "Your printer isn't responding.";
-const std::string another_file = "Do you wish to input another? (Y/N)?";
 
 // More bytes of forms than a pseudo-terminal holds before it stops taking them.
 const std::string many_records = records(120);
@@ -24,19 +23,11 @@ class PrinterFaultEndToEnd : public ::testing::Test {
   void print_the_file(const std::string& data) {
     folder.write("PERSON.DAT", data);
     terminal.start_program();
-    ASSERT_TRUE(terminal.shows(17, "Press any key to continue..."));
-    terminal.key("Space");
-    ASSERT_TRUE(terminal.shows(9, "?"));
-    terminal.keys("person.dat");
-    terminal.key("Enter");
+    ASSERT_TRUE(terminal.pass_the_title_screen()) << terminal.screen();
+    terminal.answer("person.dat");
   }
   void finish_with_no() {
-    ASSERT_TRUE(screen_shows(terminal, another_file)) << terminal.screen();
-    terminal.keys("n");
-    terminal.key("Enter");
-    ASSERT_TRUE(terminal.shows(17, "Press any key....")) << terminal.screen();
-    terminal.key("Space");
-    ASSERT_TRUE(terminal.program_ended());
+    ASSERT_TRUE(terminal.answer_no_and_close()) << terminal.screen();
     EXPECT_EQ(terminal.status(), "0");
   }
 
@@ -97,7 +88,7 @@ TEST_F(PrinterFaultEndToEnd, DeviceThatIsAlwaysFullIsOutOfPaperUntilCtrlC) {
   terminal.key("Space");
   ASSERT_TRUE(terminal.shows(6, dialogue));
   terminal.key("C-c");
-  ASSERT_TRUE(screen_shows(terminal, "Hit any key to return to system")) << terminal.screen();
+  ASSERT_TRUE(terminal.screen_shows("Hit any key to return to system")) << terminal.screen();
   terminal.key("Space");
   ASSERT_TRUE(terminal.program_ended());
   EXPECT_EQ(terminal.status(), "0");

@@ -140,10 +140,6 @@ inline std::optional<pid_t> program_process(const Terminal& terminal) {
   return found;
 }
 
-inline bool screen_shows(const Terminal& terminal, const std::string& text) {
-  return eventually([&] { return terminal.screen().find(text) != std::string::npos; });
-}
-
 // A pseudo-terminal at <folder>/printer whose master the test holds: nothing
 // reaches "paper" until the test reads it.
 class HeldPrinter {

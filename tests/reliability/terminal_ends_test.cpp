@@ -21,14 +21,9 @@ class TerminalGivenBack : public ::testing::Test {
   }
   void to_the_file_name_prompt() {
     start_without_job_control(terminal);
-    ASSERT_TRUE(terminal.shows(17, "Press any key to continue...")) << terminal.screen();
-    terminal.key("Space");
-    ASSERT_TRUE(terminal.shows(9, "?")) << terminal.screen();
+    ASSERT_TRUE(terminal.pass_the_title_screen()) << terminal.screen();
   }
-  void answer(const std::string& text) {
-    terminal.keys(text);
-    terminal.key("Enter");
-  }
+  void answer(const std::string& text) { terminal.answer(text); }
   void signal_the_program(int signal_number) {
     const std::optional<pid_t> program = program_process(terminal);
     ASSERT_TRUE(program);
@@ -67,7 +62,7 @@ TEST_P(EveryEnd, GivesTheTerminalBack) {
 
 void normal_end(TerminalGivenBack& t) {
   t.answer("person.dat");
-  ASSERT_TRUE(screen_shows(t.terminal, "Do you wish to input another? (Y/N)?"));
+  ASSERT_TRUE(t.terminal.screen_shows("Do you wish to input another? (Y/N)?"));
   t.answer("n");
   ASSERT_TRUE(t.terminal.shows(17, "Press any key....")) << t.terminal.screen();
   t.terminal.key("Space");
@@ -75,7 +70,7 @@ void normal_end(TerminalGivenBack& t) {
 
 void end_after_a_break(TerminalGivenBack& t) {
   t.terminal.key("C-c");
-  ASSERT_TRUE(screen_shows(t.terminal, "Hit any key to return to system")) << t.terminal.screen();
+  ASSERT_TRUE(t.terminal.screen_shows("Hit any key to return to system")) << t.terminal.screen();
   t.terminal.key("Space");
 }
 
@@ -86,14 +81,14 @@ void end_after_a_failure(TerminalGivenBack& t) {
   t.folder.write("LONG.DAT", records(1).substr(0, records(1).size() - 2) +
                                  std::string(DataFile::text_limit + 1, 'x'));
   t.answer("long.dat");
-  ASSERT_TRUE(screen_shows(t.terminal, "itself.  Sorry.  Try again."))
+  ASSERT_TRUE(t.terminal.screen_shows("itself.  Sorry.  Try again."))
       << t.terminal.screen() << command_output("ls -l " + t.folder.path().string())
       << t.printer.bytes().size();
   t.printer.stop();
   t.terminal.key("Space");
-  ASSERT_TRUE(screen_shows(t.terminal, "Hit any key to return to system")) << t.terminal.screen();
+  ASSERT_TRUE(t.terminal.screen_shows("Hit any key to return to system")) << t.terminal.screen();
   EXPECT_TRUE(
-      screen_shows(t.terminal, "Device unavailable in line 0 of module VARN     at address"))
+      t.terminal.screen_shows("Device unavailable in line 0 of module VARN     at address"))
       << t.terminal.screen();
   t.terminal.key("Space");
 }
@@ -141,7 +136,7 @@ TEST_F(TerminalGivenBack, StopGivesItBackAndContinueRedraws) {
   ASSERT_TRUE(terminal.shows(9, "? abc")) << terminal.screen();
   EXPECT_TRUE(terminal.cursor_visible());
   terminal.key("C-c");
-  ASSERT_TRUE(screen_shows(terminal, "Hit any key to return to system")) << terminal.screen();
+  ASSERT_TRUE(terminal.screen_shows("Hit any key to return to system")) << terminal.screen();
   terminal.key("Space");
   ASSERT_TRUE(terminal.program_ended());
   EXPECT_EQ(terminal.status(), "0");
