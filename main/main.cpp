@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -58,8 +58,7 @@ class ScreenBeforePrinter : public PrinterDevice {
 
 class LinuxEnd : public EndServices {
  public:
-  LinuxEnd(Program& program, TerminalSession& session, KeyboardDevice& keys)
-      : program_(program), session_(session), keys_(keys) {}
+  LinuxEnd(Program& program, TerminalSession& session) : program_(program), session_(session) {}
   void close_all_files() override { program_.flow.close_all_files(); }
   void present_screen() override { program_.screen.present(); }
   void write_standard_output(std::string_view bytes) override {
@@ -79,7 +78,6 @@ class LinuxEnd : public EndServices {
  private:
   Program& program_;
   TerminalSession& session_;
-  KeyboardDevice& keys_;
 };
 
 int run() {
@@ -104,7 +102,7 @@ int run() {
                   {build_settings::author, build_settings::contact_1, build_settings::contact_2,
                    build_settings::contact_3});
   shown_screen = &program.screen;
-  LinuxEnd end(program, session, *keys);
+  LinuxEnd end(program, session);
   return end_program(program.run(), end);
 }
 
