@@ -21,54 +21,69 @@ constexpr std::uint8_t double_quote = 0x22;
 constexpr std::uint8_t comma = 0x2C;
 
 // Bytes that stop a run of ordinary characters: each is handled one at a
-// time. NUL and 1Ah stop every run.
+// time.
 static_assert(std::endian::native == std::endian::little,
               "runs are searched eight bytes at a time");
 
-template <std::size_t count>
+// A set of stops: NUL, 1Ah and `members`. A word of eight bytes is searched
+// at once for every control byte (below 1Bh) and for the members that are not
+// control bytes; the few control bytes that are not stops (a tab, or a CR in a
+// quoted item) are then passed over one at a time.
+template <std::uint8_t... members>
 class ByteSet {
  public:
-  constexpr explicit ByteSet(const std::array<std::uint8_t, count>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), members_.begin());
-    members_[count] = nul;
-    members_[count + 1] = end_of_file_mark;
-    for (std::size_t i = 0; i < members_.size(); ++i) repeated_[i] = ones * members_[i];
+  // The index of the first stop in bytes[from, to), or `to`.
+  static std::size_t first_in(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+    std::size_t index = from;
+    for (;;) {
+      index = first_candidate_in(bytes, index, to);
+      if (index == to || contains(bytes[index])) return index;
+      ++index;
+    }
   }
 
-  // The index of the first member in bytes[from, to), or `to`. Eight bytes at
-  // a time, without a branch for each byte.
-  std::size_t first_in(const std::uint8_t* bytes, std::size_t from, std::size_t to) const {
+ private:
+  static constexpr std::uint8_t lowest_ordinary = end_of_file_mark + 1;
+  static constexpr std::uint64_t ones = 0x0101010101010101u;
+  static constexpr std::uint64_t high_bits = ones << 7;
+
+  static bool contains(std::uint8_t byte) {
+    return byte == nul || byte == end_of_file_mark || ((byte == members) || ...);
+  }
+  static bool is_candidate(std::uint8_t byte) {
+    return byte < lowest_ordinary || ((byte == members) || ...);
+  }
+
+  // The high bit of each byte of the word below `bound`; exact up to the
+  // lowest such byte, the one that counts.
+  static std::uint64_t bytes_below(std::uint64_t word, std::uint8_t bound) {
+    return (word - ones * bound) & ~word & high_bits;
+  }
+  static std::uint64_t bytes_equal(std::uint64_t word, std::uint8_t byte) {
+    return bytes_below(word ^ (ones * byte), 1);
+  }
+
+  // The index of the first candidate in bytes[from, to), or `to`. Eight
+  // bytes at a time, without a branch for each byte.
+  static std::size_t first_candidate_in(const std::uint8_t* bytes, std::size_t from,
+                                        std::size_t to) {
     std::size_t index = from;
     for (; index + sizeof(std::uint64_t) <= to; index += sizeof(std::uint64_t)) {
       std::uint64_t word;
       std::memcpy(&word, bytes + index, sizeof word);
-      std::uint64_t found = 0;
-      for (const std::uint64_t repeated : repeated_) found |= zero_bytes(word ^ repeated);
+      const std::uint64_t found =
+          (bytes_below(word, lowest_ordinary) | ... |
+           (members < lowest_ordinary ? 0 : bytes_equal(word, members)));
       if (found != 0) return index + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
-    while (index < to &&
-           std::find(members_.begin(), members_.end(), bytes[index]) == members_.end()) {
-      ++index;
-    }
+    while (index < to && !is_candidate(bytes[index])) ++index;
     return index;
   }
-
- private:
-  static constexpr std::uint64_t ones = 0x0101010101010101u;
-  // The high bit of each zero byte of the word; exact up to the lowest zero
-  // byte, the one that counts.
-  static std::uint64_t zero_bytes(std::uint64_t word) {
-    return (word - ones) & ~word & (ones << 7);
-  }
-
-  std::array<std::uint8_t, count + 2> members_{};
-  // Each member in every byte of a word.
-  std::array<std::uint64_t, count + 2> repeated_{};
 };
 
-constexpr ByteSet<2> line_stops{{carriage_return, line_feed}};
-constexpr ByteSet<3> plain_item_stops{{carriage_return, line_feed, comma}};
-constexpr ByteSet<1> quoted_item_stops{{double_quote}};
+using LineStops = ByteSet<carriage_return, line_feed>;
+using PlainItemStops = ByteSet<carriage_return, line_feed, comma>;
+using QuotedItemStops = ByteSet<double_quote>;
 
 // Makes room for `count` more bytes within the memory for texts, growing the
 // text at most to its limit.
@@ -160,9 +175,9 @@ bool DataFile::refill() {
 }
 
 template <class Stops>
-bool DataFile::take_run(std::string& text, const Stops& stops) {
+bool DataFile::take_run(std::string& text) {
   if (end_met_) return false;
-  const std::size_t run_end = stops.first_in(buffer_.data(), position_, buffered_);
+  const std::size_t run_end = Stops::first_in(buffer_.data(), position_, buffered_);
   if (run_end == position_) return false;
   append(text, &buffer_[position_], run_end - position_);
   position_ = run_end;
@@ -183,23 +198,26 @@ bool DataFile::end_test() {
 std::string DataFile::line_read() { return std::string(line_read_view()); }
 
 std::string_view DataFile::line_read_view() {
+  // Most lines are ordinary bytes ended by CR LF, all within the buffer: they
+  // are given straight from it. Such a line begins with a byte that is not
+  // the end of the data.
+  if (!end_met_) {
+    const std::size_t run_end = LineStops::first_in(buffer_.data(), position_, buffered_);
+    if (run_end + 1 < buffered_ && buffer_[run_end] == carriage_return &&
+        buffer_[run_end + 1] == line_feed) {
+      const std::string_view line(reinterpret_cast<const char*>(&buffer_[position_]),
+                                  run_end - position_);
+      position_ = run_end + 2;
+      return line;
+    }
+  }
   if (take() == end_of_data) raise_failure(error::input_past_end);
   put_back();
-  // Most lines are ordinary bytes ended by CR LF, all within the buffer: they
-  // are given straight from it.
-  const std::size_t run_end = line_stops.first_in(buffer_.data(), position_, buffered_);
-  if (run_end + 1 < buffered_ && buffer_[run_end] == carriage_return &&
-      buffer_[run_end + 1] == line_feed) {
-    const std::string_view line(reinterpret_cast<const char*>(&buffer_[position_]),
-                                run_end - position_);
-    position_ = run_end + 2;
-    return line;
-  }
   std::string& line = collected_line_;
   line.clear();
   bool after_line_feed = false;
   for (;;) {
-    if (take_run(line, line_stops)) after_line_feed = false;
+    if (take_run<LineStops>(line)) after_line_feed = false;
     const int character = take();
     if (character == end_of_data) break;
     if (character == carriage_return && !after_line_feed) {
@@ -225,7 +243,7 @@ std::string DataFile::quoted_item() {
   int character = take();
   for (; character != end_of_data && character != double_quote; character = take()) {
     if (character != nul) add(text, character);
-    take_run(text, quoted_item_stops);
+    take_run<QuotedItemStops>(text);
   }
   if (character == end_of_data) return text;
   do {
@@ -253,7 +271,7 @@ std::string DataFile::raw_plain_item(int first) {
       add(raw, character);
     }
     after_line_feed = character == line_feed;
-    if (take_run(raw, plain_item_stops)) after_line_feed = false;
+    if (take_run<PlainItemStops>(raw)) after_line_feed = false;
   }
   return raw;
 }

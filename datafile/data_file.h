@@ -43,10 +43,10 @@ class DataFile {
   void put_back();
   // Reads the next buffer from the host; false at the physical end.
   bool refill();
-  // Takes the bytes of the buffer up to the first one of `stops` into `text`;
+  // Takes the bytes of the buffer up to the first of the `Stops` into `text`;
   // true when it took any.
   template <class Stops>
-  bool take_run(std::string& text, const Stops& stops);
+  bool take_run(std::string& text);
   // After a CR that ends a line or an item: an LF directly after it goes with it.
   void take_line_feed_after_carriage_return();
   std::string quoted_item();
