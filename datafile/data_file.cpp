@@ -71,9 +71,8 @@ class ByteSet {
     for (; index + sizeof(std::uint64_t) <= to; index += sizeof(std::uint64_t)) {
       std::uint64_t word;
       std::memcpy(&word, bytes + index, sizeof word);
-      const std::uint64_t found =
-          (bytes_below(word, lowest_ordinary) | ... |
-           (members < lowest_ordinary ? 0 : bytes_equal(word, members)));
+      const std::uint64_t found = (bytes_below(word, lowest_ordinary) | ... |
+                                   (members < lowest_ordinary ? 0 : bytes_equal(word, members)));
       if (found != 0) return index + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
     while (index < to && !is_candidate(bytes[index])) ++index;
