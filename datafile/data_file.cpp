@@ -11,11 +11,9 @@ namespace formwright {
 
 namespace {
 
-constexpr int end_of_data = -1;
 constexpr std::uint8_t nul = 0x00;
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t end_of_file_mark = 0x1A;
 constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t double_quote = 0x22;
 constexpr std::uint8_t comma = 0x2C;
@@ -43,12 +41,12 @@ class ByteSet {
   }
 
  private:
-  static constexpr std::uint8_t lowest_ordinary = end_of_file_mark + 1;
+  static constexpr std::uint8_t lowest_ordinary = DataFile::end_of_file_mark + 1;
   static constexpr std::uint64_t ones = 0x0101010101010101u;
   static constexpr std::uint64_t high_bits = ones << 7;
 
   static bool contains(std::uint8_t byte) {
-    return byte == nul || byte == end_of_file_mark || ((byte == members) || ...);
+    return byte == nul || byte == DataFile::end_of_file_mark || ((byte == members) || ...);
   }
   static bool is_candidate(std::uint8_t byte) {
     return byte < lowest_ordinary || ((byte == members) || ...);
@@ -146,14 +144,6 @@ void DataFile::close() {
   end_met_ = false;
 }
 
-// Kept inline: most takes are a byte of the buffer that is not the mark.
-inline int DataFile::take() {
-  if (!end_met_ && position_ < buffered_ && buffer_[position_] != end_of_file_mark) {
-    return buffer_[position_++];
-  }
-  return take_at_buffer_end();
-}
-
 int DataFile::take_at_buffer_end() {
   if (!end_met_ && position_ == buffered_ && refill()) return take();
   // The physical end, or the mark, which stays unread: nothing after it is
@@ -161,8 +151,6 @@ int DataFile::take_at_buffer_end() {
   end_met_ = true;
   return end_of_data;
 }
-
-void DataFile::put_back() { --position_; }
 
 bool DataFile::refill() {
   if (!is_open()) raise_failure(error::bad_file_name_or_number);
@@ -188,12 +176,6 @@ void DataFile::take_line_feed_after_carriage_return() {
   if (next != line_feed && next != end_of_data) put_back();
 }
 
-bool DataFile::end_test() {
-  if (take() == end_of_data) return true;
-  put_back();
-  return false;
-}
-
 std::string DataFile::line_read() { return std::string(line_read_view()); }
 
 std::string_view DataFile::line_read_view() {
@@ -210,6 +192,10 @@ std::string_view DataFile::line_read_view() {
       return line;
     }
   }
+  return collect_line();
+}
+
+std::string_view DataFile::collect_line() {
   if (take() == end_of_data) raise_failure(error::input_past_end);
   put_back();
   std::string& line = collected_line_;
