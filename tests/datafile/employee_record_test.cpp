@@ -223,3 +223,37 @@ TEST(EmployeeRecordStore, CutsOrPadsToTheWidthAndKeepsTheBytes) {
 
 }  // namespace
 }  // namespace formwright
+
+namespace formwright {
+namespace {
+
+// Every fixed width against every length around it: the text cut to the
+// width or filled out with blanks, whatever the length of the copy.
+TEST(EmployeeRecordStore, FixedWidthFieldsAtEveryLength) {
+  EmployeeRecord record;
+  for (int n = 1; n <= EmployeeRecord::field_count; ++n) {
+    const std::size_t width = EmployeeRecord::widths[static_cast<std::size_t>(n)];
+    if (width == 0) continue;
+    for (std::size_t length = 0; length <= width + 1; ++length) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (i + length) % 26);
+      record.store(n, text);
+      std::string expected = text.substr(0, width);
+      expected.resize(width, ' ');
+      EXPECT_EQ(record.field(n), expected) << "field " << n << ", length " << length;
+    }
+  }
+}
+
+TEST(EmployeeRecordStore, FieldStoredFromItsOwnText) {
+  EmployeeRecord record;
+  record.store(2, "Springfield, IL 62701 and more text");
+  const std::string before = record.field(2);
+  record.store(2, std::string_view(record.field(2)).substr(3, 20));
+  EXPECT_EQ(record.field(2), before.substr(3, 20) + std::string(12, ' '));
+  record.store(2, record.field(2));
+  EXPECT_EQ(record.field(2), before.substr(3, 20) + std::string(12, ' '));
+}
+
+}  // namespace
+}  // namespace formwright
